@@ -2,10 +2,13 @@
 //
 //   postgresql://user:password@host:port/database?...
 //   Provider=PostgreSQL;host=..;port=..;dbname=..;user=..;password=..     (any key of libpq)
+//   ...;LockWait=SECONDS;AnswerWait=SECONDS
 //
-// Texts travel as UTF-8 and dates in ISO form, whatever the server's settings. Without connect_timeout a server
-// that does not answer is given up after 15 seconds. Names without quotes are in lower case, as ever with
-// this database, also as column names of a record set.
+// Texts travel as UTF-8 and dates in ISO form, whatever the server's settings; a commit that was answered is on
+// the disk. Without connect_timeout a server that does not take the connection is given up after 8 seconds. A
+// lock of somebody else's is waited for for 60 seconds (LockWait, KESTREL_LOCK_WAIT), an answer for 300
+// (AnswerWait, KESTREL_ANSWER_WAIT); then the connection is given up. Names without quotes are in lower case,
+// as ever with this database, also as column names of a record set.
 #pragma once
 
 #include "platform/data/connection.h"
