@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "cli/program.h"
+
 namespace kestrel::cli {
 namespace {
 
@@ -89,6 +91,14 @@ TEST(Output, ALongTableIsNotHeldBack) {
   TableWriter table(stream, OutputFormat::kText, {{"A", ""}});
   for (int i = 0; i < 1000; ++i) table.Row({std::to_string(i)});
   EXPECT_NE(stream.str().find("\n999\n"), std::string::npos);
+}
+
+TEST(TypedHostTest, ShowsNoPassword) {
+  EXPECT_EQ(TypedHost("/srv/kunden 1.db"), "'/srv/kunden 1.db'");
+  EXPECT_EQ(TypedHost("postgresql://server:5433/kunden"), "postgresql://server:5433/kunden");
+  EXPECT_EQ(TypedHost("postgresql://anna:geheim@server/kunden"), "VERBINDUNG");
+  EXPECT_EQ(TypedHost("postgresql://server/kunden?user=anna&password=geheim"), "VERBINDUNG");
+  EXPECT_EQ(TypedHost("Provider=PostgreSQL;host=server;Password=geheim"), "VERBINDUNG");
 }
 
 }  // namespace
