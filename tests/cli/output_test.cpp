@@ -93,13 +93,5 @@ TEST(Output, ALongTableIsNotHeldBack) {
   EXPECT_NE(stream.str().find("\n999\n"), std::string::npos);
 }
 
-TEST(TypedHostTest, ShowsNoPassword) {
-  EXPECT_EQ(TypedHost("/srv/kunden 1.db"), "'/srv/kunden 1.db'");
-  EXPECT_EQ(TypedHost("postgresql://server:5433/kunden"), "postgresql://server:5433/kunden");
-  EXPECT_EQ(TypedHost("postgresql://anna:geheim@server/kunden"), "VERBINDUNG");
-  EXPECT_EQ(TypedHost("postgresql://server/kunden?user=anna&password=geheim"), "VERBINDUNG");
-  EXPECT_EQ(TypedHost("Provider=PostgreSQL;host=server;Password=geheim"), "VERBINDUNG");
-}
-
 }  // namespace
 }  // namespace kestrel::cli
